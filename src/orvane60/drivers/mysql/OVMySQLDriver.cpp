@@ -1,0 +1,1395 @@
+#include "orvane60/drivers/mysql/OVMySQLDriver.hpp"
+
+#include "orvane60/drivers/mysql/OVMySQLLib.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <set>
+#include <unordered_set>
+
+namespace OVDriver::OVMySQL {
+
+namespace {
+
+using Lib::Api;
+
+// Client errors that mean the connection is gone.
+constexpr unsigned ServerGone = 2006;
+constexpr unsigned ServerLost = 2013;
+constexpr unsigned BinaryCharset = 63;
+
+const char* const SystemSchemas = "'information_schema', 'mysql', 'performance_schema', 'sys'";
+
+// Reserved words of MySQL 8 and MariaDB 10/11: a name among them is quoted.
+// Keywords that may stand bare as names (name, status, date, ...) are not.
+const std::unordered_set<std::string>& ReservedWords() {
+  static const std::unordered_set<std::string> Words = {"accessible",
+                                                        "add",
+                                                        "all",
+                                                        "alter",
+                                                        "analyze",
+                                                        "and",
+                                                        "as",
+                                                        "asc",
+                                                        "asensitive",
+                                                        "before",
+                                                        "between",
+                                                        "bigint",
+                                                        "binary",
+                                                        "blob",
+                                                        "both",
+                                                        "by",
+                                                        "call",
+                                                        "cascade",
+                                                        "case",
+                                                        "change",
+                                                        "char",
+                                                        "character",
+                                                        "check",
+                                                        "collate",
+                                                        "column",
+                                                        "condition",
+                                                        "constraint",
+                                                        "continue",
+                                                        "convert",
+                                                        "create",
+                                                        "cross",
+                                                        "cube",
+                                                        "cume_dist",
+                                                        "current_date",
+                                                        "current_role",
+                                                        "current_time",
+                                                        "current_timestamp",
+                                                        "current_user",
+                                                        "cursor",
+                                                        "database",
+                                                        "databases",
+                                                        "day_hour",
+                                                        "day_microsecond",
+                                                        "day_minute",
+                                                        "day_second",
+                                                        "dec",
+                                                        "decimal",
+                                                        "declare",
+                                                        "default",
+                                                        "delayed",
+                                                        "delete",
+                                                        "delete_domain_id",
+                                                        "dense_rank",
+                                                        "desc",
+                                                        "describe",
+                                                        "deterministic",
+                                                        "distinct",
+                                                        "distinctrow",
+                                                        "div",
+                                                        "do_domain_ids",
+                                                        "double",
+                                                        "drop",
+                                                        "dual",
+                                                        "each",
+                                                        "else",
+                                                        "elseif",
+                                                        "empty",
+                                                        "enclosed",
+                                                        "escaped",
+                                                        "except",
+                                                        "exists",
+                                                        "exit",
+                                                        "explain",
+                                                        "false",
+                                                        "fetch",
+                                                        "first_value",
+                                                        "float",
+                                                        "float4",
+                                                        "float8",
+                                                        "for",
+                                                        "force",
+                                                        "foreign",
+                                                        "from",
+                                                        "fulltext",
+                                                        "function",
+                                                        "general",
+                                                        "generated",
+                                                        "get",
+                                                        "grant",
+                                                        "group",
+                                                        "grouping",
+                                                        "groups",
+                                                        "having",
+                                                        "high_priority",
+                                                        "hour_microsecond",
+                                                        "hour_minute",
+                                                        "hour_second",
+                                                        "if",
+                                                        "ignore",
+                                                        "ignore_domain_ids",
+                                                        "ignore_server_ids",
+                                                        "in",
+                                                        "index",
+                                                        "infile",
+                                                        "inner",
+                                                        "inout",
+                                                        "insensitive",
+                                                        "insert",
+                                                        "int",
+                                                        "int1",
+                                                        "int2",
+                                                        "int3",
+                                                        "int4",
+                                                        "int8",
+                                                        "integer",
+                                                        "intersect",
+                                                        "interval",
+                                                        "into",
+                                                        "io_after_gtids",
+                                                        "io_before_gtids",
+                                                        "is",
+                                                        "iterate",
+                                                        "join",
+                                                        "json_table",
+                                                        "key",
+                                                        "keys",
+                                                        "kill",
+                                                        "lag",
+                                                        "last_value",
+                                                        "lateral",
+                                                        "lead",
+                                                        "leading",
+                                                        "leave",
+                                                        "left",
+                                                        "like",
+                                                        "limit",
+                                                        "linear",
+                                                        "lines",
+                                                        "load",
+                                                        "localtime",
+                                                        "localtimestamp",
+                                                        "lock",
+                                                        "long",
+                                                        "longblob",
+                                                        "longtext",
+                                                        "loop",
+                                                        "low_priority",
+                                                        "master_bind",
+                                                        "master_heartbeat_period",
+                                                        "master_ssl_verify_server_cert",
+                                                        "match",
+                                                        "maxvalue",
+                                                        "mediumblob",
+                                                        "mediumint",
+                                                        "mediumtext",
+                                                        "middleint",
+                                                        "minute_microsecond",
+                                                        "minute_second",
+                                                        "mod",
+                                                        "modifies",
+                                                        "natural",
+                                                        "not",
+                                                        "no_write_to_binlog",
+                                                        "nth_value",
+                                                        "ntile",
+                                                        "null",
+                                                        "numeric",
+                                                        "of",
+                                                        "offset",
+                                                        "on",
+                                                        "optimize",
+                                                        "optimizer_costs",
+                                                        "option",
+                                                        "optionally",
+                                                        "or",
+                                                        "order",
+                                                        "out",
+                                                        "outer",
+                                                        "outfile",
+                                                        "over",
+                                                        "page_checksum",
+                                                        "parse_vcol_expr",
+                                                        "partition",
+                                                        "percent_rank",
+                                                        "position",
+                                                        "precision",
+                                                        "primary",
+                                                        "procedure",
+                                                        "purge",
+                                                        "range",
+                                                        "rank",
+                                                        "read",
+                                                        "reads",
+                                                        "read_write",
+                                                        "real",
+                                                        "recursive",
+                                                        "ref_system_id",
+                                                        "references",
+                                                        "regexp",
+                                                        "release",
+                                                        "rename",
+                                                        "repeat",
+                                                        "replace",
+                                                        "require",
+                                                        "resignal",
+                                                        "restrict",
+                                                        "return",
+                                                        "returning",
+                                                        "revoke",
+                                                        "right",
+                                                        "rlike",
+                                                        "row",
+                                                        "row_number",
+                                                        "rows",
+                                                        "schema",
+                                                        "schemas",
+                                                        "second_microsecond",
+                                                        "select",
+                                                        "sensitive",
+                                                        "separator",
+                                                        "set",
+                                                        "show",
+                                                        "signal",
+                                                        "slow",
+                                                        "smallint",
+                                                        "spatial",
+                                                        "specific",
+                                                        "sql",
+                                                        "sqlexception",
+                                                        "sqlstate",
+                                                        "sqlwarning",
+                                                        "sql_big_result",
+                                                        "sql_calc_found_rows",
+                                                        "sql_small_result",
+                                                        "ssl",
+                                                        "starting",
+                                                        "stats_auto_recalc",
+                                                        "stats_persistent",
+                                                        "stats_sample_pages",
+                                                        "stored",
+                                                        "straight_join",
+                                                        "system",
+                                                        "table",
+                                                        "terminated",
+                                                        "then",
+                                                        "tinyblob",
+                                                        "tinyint",
+                                                        "tinytext",
+                                                        "to",
+                                                        "trailing",
+                                                        "trigger",
+                                                        "true",
+                                                        "undo",
+                                                        "union",
+                                                        "unique",
+                                                        "unlock",
+                                                        "unsigned",
+                                                        "update",
+                                                        "usage",
+                                                        "use",
+                                                        "using",
+                                                        "utc_date",
+                                                        "utc_time",
+                                                        "utc_timestamp",
+                                                        "values",
+                                                        "varbinary",
+                                                        "varchar",
+                                                        "varcharacter",
+                                                        "varying",
+                                                        "virtual",
+                                                        "when",
+                                                        "where",
+                                                        "while",
+                                                        "window",
+                                                        "with",
+                                                        "write",
+                                                        "xor",
+                                                        "year_month",
+                                                        "zerofill"};
+  return Words;
+}
+
+[[noreturn]] void Fail(MYSQL* Conn, const std::string& Context) {
+  const unsigned Code = Api().mysql_errno(Conn);
+  throw EDriverError(Context, Api().mysql_error(Conn), Api().mysql_sqlstate(Conn),
+                     static_cast<int>(Code));
+}
+
+[[noreturn]] void FailStmt(MYSQL_STMT* Stmt, const std::string& Context) {
+  throw EDriverError(Context, Api().mysql_stmt_error(Stmt), Api().mysql_stmt_sqlstate(Stmt),
+                     static_cast<int>(Api().mysql_stmt_errno(Stmt)));
+}
+
+// Bytes a character takes at most in a character set, for turning a
+// column's length in bytes into characters.
+unsigned MaxBytesPerChar(unsigned Charset) {
+  if (Charset == 45 || Charset == 46 || (Charset >= 224 && Charset <= 247) || Charset >= 255)
+    return 4; // utf8mb4
+  if (Charset == 33 || Charset == 83 || (Charset >= 192 && Charset <= 215))
+    return 3; // utf8mb3
+  return 1;
+}
+
+// A column of a result or a described statement, from its field.
+TColumnInfo ColumnOf(const MYSQL_FIELD& F, const std::string& CurrentDb) {
+  TColumnInfo C;
+  C.Name.assign(F.name, F.name_length);
+  C.Nullable = !(F.flags & NOT_NULL_FLAG);
+  if (F.org_table && F.org_table_length > 0 && F.org_name && F.org_name_length > 0) {
+    const std::string Db = F.db ? std::string(F.db, F.db_length) : std::string();
+    const std::string Table(F.org_table, F.org_table_length);
+    C.OriginTable = Db.empty() || Db == CurrentDb ? Table : Db + "." + Table;
+    C.OriginColumn.assign(F.org_name, F.org_name_length);
+  }
+  C.AutoIncrement = (F.flags & AUTO_INCREMENT_FLAG) != 0;
+  const bool Binary = F.charsetnr == BinaryCharset;
+  switch (F.type) {
+  case MYSQL_TYPE_TINY:
+    C.DataType = F.length == 1 ? TDataType::Boolean : TDataType::SmallInt;
+    C.TypeName = "tinyint";
+    break;
+  case MYSQL_TYPE_SHORT:
+  case MYSQL_TYPE_YEAR:
+    C.DataType = TDataType::SmallInt;
+    C.TypeName = F.type == MYSQL_TYPE_YEAR ? "year" : "smallint";
+    break;
+  case MYSQL_TYPE_INT24:
+  case MYSQL_TYPE_LONG:
+    C.DataType = (F.flags & UNSIGNED_FLAG) && F.type == MYSQL_TYPE_LONG ? TDataType::LargeInt
+                                                                        : TDataType::Integer;
+    C.TypeName = F.type == MYSQL_TYPE_LONG ? "int" : "mediumint";
+    break;
+  case MYSQL_TYPE_LONGLONG:
+  case MYSQL_TYPE_BIT:
+    C.DataType = TDataType::LargeInt;
+    C.TypeName = F.type == MYSQL_TYPE_BIT ? "bit" : "bigint";
+    break;
+  case MYSQL_TYPE_FLOAT:
+  case MYSQL_TYPE_DOUBLE:
+    C.DataType = TDataType::Float;
+    C.TypeName = F.type == MYSQL_TYPE_FLOAT ? "float" : "double";
+    break;
+  case MYSQL_TYPE_DECIMAL:
+  case MYSQL_TYPE_NEWDECIMAL:
+    C.DataType = TDataType::Numeric;
+    C.Scale = static_cast<int>(F.decimals);
+    C.Precision =
+        static_cast<int>(F.length) - (F.decimals > 0 ? 1 : 0) - ((F.flags & UNSIGNED_FLAG) ? 0 : 1);
+    C.TypeName = "decimal(" + std::to_string(C.Precision) + "," + std::to_string(C.Scale) + ")";
+    break;
+  case MYSQL_TYPE_DATE:
+  case MYSQL_TYPE_NEWDATE:
+    C.DataType = TDataType::Date;
+    C.TypeName = "date";
+    break;
+  case MYSQL_TYPE_TIME:
+    C.DataType = TDataType::Time;
+    C.TypeName = "time";
+    break;
+  case MYSQL_TYPE_DATETIME:
+  case MYSQL_TYPE_TIMESTAMP:
+    C.DataType = TDataType::DateTime;
+    C.TypeName = F.type == MYSQL_TYPE_DATETIME ? "datetime" : "timestamp";
+    break;
+  case MYSQL_TYPE_STRING:
+  case MYSQL_TYPE_VAR_STRING:
+  case MYSQL_TYPE_VARCHAR:
+    if (Binary) {
+      C.DataType = TDataType::Blob;
+      C.TypeName = "varbinary";
+    } else {
+      C.DataType = TDataType::String;
+      C.Size = static_cast<int>(F.length / MaxBytesPerChar(F.charsetnr));
+      C.TypeName = "varchar(" + std::to_string(C.Size) + ")";
+    }
+    break;
+  case MYSQL_TYPE_TINY_BLOB:
+  case MYSQL_TYPE_MEDIUM_BLOB:
+  case MYSQL_TYPE_LONG_BLOB:
+  case MYSQL_TYPE_BLOB:
+    C.DataType = Binary ? TDataType::Blob : TDataType::Memo;
+    C.TypeName = Binary ? "blob" : "text";
+    break;
+  default:
+    C.DataType = TDataType::Memo;
+    C.TypeName = "text";
+  }
+  return C;
+}
+
+// A column of the catalogue (information_schema.COLUMNS).
+TDataType CatalogType(std::string_view DataType, std::string_view ColumnType) {
+  const std::string T = LowerCase(DataType);
+  if (T == "tinyint")
+    return LowerCase(ColumnType).rfind("tinyint(1)", 0) == 0 ? TDataType::Boolean
+                                                             : TDataType::SmallInt;
+  if (T == "smallint" || T == "year")
+    return TDataType::SmallInt;
+  if (T == "mediumint" || T == "int" || T == "integer")
+    return LowerCase(ColumnType).find("unsigned") != std::string::npos && T != "mediumint"
+               ? TDataType::LargeInt
+               : TDataType::Integer;
+  if (T == "bigint" || T == "bit")
+    return TDataType::LargeInt;
+  if (T == "float" || T == "double" || T == "real")
+    return TDataType::Float;
+  if (T == "decimal" || T == "numeric")
+    return TDataType::Numeric;
+  if (T == "char" || T == "varchar" || T == "enum" || T == "set")
+    return TDataType::String;
+  if (T == "binary" || T == "varbinary" || T.find("blob") != std::string::npos)
+    return TDataType::Blob;
+  if (T == "date")
+    return TDataType::Date;
+  if (T == "time")
+    return TDataType::Time;
+  if (T == "datetime" || T == "timestamp")
+    return TDataType::DateTime;
+  return TDataType::Memo;
+}
+
+// Rows read whole from the server: column descriptions and text values.
+struct TRows {
+  std::vector<TColumnInfo> Columns;
+  std::vector<enum_field_types> Types;
+  std::vector<bool> Binary;
+  std::vector<std::vector<std::optional<std::string>>> Data;
+  std::int64_t Affected = 0;
+};
+
+std::int64_t ToInteger(std::string_view Text) {
+  std::int64_t Result = 0;
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Result);
+  if (Error != std::errc() || End != Text.data() + Text.size()) {
+    // An unsigned bigint past the signed range: its text is kept.
+    throw EValueError("not a 64-bit integer: " + std::string(Text));
+  }
+  return Result;
+}
+
+TValue ValueOf(const TRows& Rows, std::size_t Row, std::size_t Col) {
+  const std::optional<std::string>& Cell = Rows.Data[Row][Col];
+  if (!Cell)
+    return TValue();
+  switch (Rows.Types[Col]) {
+  case MYSQL_TYPE_TINY:
+  case MYSQL_TYPE_SHORT:
+  case MYSQL_TYPE_INT24:
+  case MYSQL_TYPE_LONG:
+  case MYSQL_TYPE_LONGLONG:
+  case MYSQL_TYPE_YEAR:
+    try {
+      return TValue(ToInteger(*Cell));
+    } catch (const EValueError&) {
+      return TValue(*Cell);
+    }
+  case MYSQL_TYPE_FLOAT:
+  case MYSQL_TYPE_DOUBLE: {
+    double D = 0;
+    std::from_chars(Cell->data(), Cell->data() + Cell->size(), D);
+    return TValue(D);
+  }
+  case MYSQL_TYPE_BIT: {
+    // Bits come as bytes, most significant first.
+    std::int64_t V = 0;
+    for (const char C : *Cell)
+      V = (V << 8) | static_cast<unsigned char>(C);
+    return TValue(V);
+  }
+  default:
+    if (Rows.Binary[Col])
+      return TValue::Blob(*Cell);
+    return TValue(*Cell);
+  }
+}
+
+class TMySQLResultSet final : public TResultSet {
+public:
+  explicit TMySQLResultSet(TRows Rows) : FRows(std::move(Rows)) {}
+
+  int ColumnCount() const override { return static_cast<int>(FRows.Columns.size()); }
+  const std::string& ColumnName(int Index) const override {
+    return FRows.Columns[Check(Index)].Name;
+  }
+  const TColumnInfo& Column(int Index) override { return FRows.Columns[Check(Index)]; }
+  bool Next() override {
+    if (FRow + 1 >= static_cast<std::ptrdiff_t>(FRows.Data.size())) {
+      FRow = static_cast<std::ptrdiff_t>(FRows.Data.size());
+      return false;
+    }
+    ++FRow;
+    return true;
+  }
+  bool IsNull(int Index) const override {
+    return !FRows.Data[RowIndex()][Check(Index)].has_value();
+  }
+  TValue Value(int Index) const override { return ValueOf(FRows, RowIndex(), Check(Index)); }
+
+private:
+  std::size_t Check(int Index) const {
+    if (Index < 0 || Index >= ColumnCount())
+      throw EDriverError("Reading a result column", "no column " + std::to_string(Index) +
+                                                        " in a result of " +
+                                                        std::to_string(ColumnCount()));
+    return static_cast<std::size_t>(Index);
+  }
+  std::size_t RowIndex() const {
+    if (FRow < 0 || FRow >= static_cast<std::ptrdiff_t>(FRows.Data.size()))
+      throw EDriverError("Reading a result row", "there is no current row");
+    return static_cast<std::size_t>(FRow);
+  }
+
+  TRows FRows;
+  std::ptrdiff_t FRow = -1;
+};
+
+// A prepared statement, closed when it goes.
+struct TStmt {
+  MYSQL_STMT* Stmt = nullptr;
+  ~TStmt() {
+    if (Stmt)
+      Api().mysql_stmt_close(Stmt);
+  }
+};
+
+// Parameter buffers that live as long as the bind array points at them.
+struct TParamBinds {
+  std::vector<MYSQL_BIND> Binds;
+  std::vector<std::int64_t> Ints;
+  std::vector<double> Floats;
+  std::vector<unsigned long> Lengths;
+
+  explicit TParamBinds(const TValues& Params)
+      : Binds(Params.size()), Ints(Params.size()), Floats(Params.size()), Lengths(Params.size()) {
+    for (std::size_t I = 0; I < Params.size(); ++I) {
+      MYSQL_BIND& B = Binds[I];
+      std::memset(&B, 0, sizeof B);
+      const TValue& V = Params[I];
+      switch (V.Kind()) {
+      case TValueKind::Null:
+        B.buffer_type = MYSQL_TYPE_NULL;
+        break;
+      case TValueKind::Integer:
+        Ints[I] = V.AsInteger();
+        B.buffer_type = MYSQL_TYPE_LONGLONG;
+        B.buffer = &Ints[I];
+        break;
+      case TValueKind::Float:
+        Floats[I] = V.AsFloat();
+        B.buffer_type = MYSQL_TYPE_DOUBLE;
+        B.buffer = &Floats[I];
+        break;
+      case TValueKind::Text:
+      case TValueKind::Blob: {
+        const std::string& Bytes = V.AsBlob();
+        B.buffer_type = V.Kind() == TValueKind::Blob ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+        B.buffer = const_cast<char*>(Bytes.data());
+        Lengths[I] = static_cast<unsigned long>(Bytes.size());
+        B.buffer_length = Lengths[I];
+        B.length = &Lengths[I];
+        break;
+      }
+      }
+    }
+  }
+};
+
+// The parts of a connection text.
+struct TTarget {
+  std::string Host, Socket, Database, User, Password;
+  unsigned Port = 0;
+};
+
+std::string PercentDecode(std::string_view Text, std::string_view Whole) {
+  std::string Out;
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    if (Text[I] == '%') {
+      unsigned Value = 0;
+      if (I + 2 >= Text.size() + 0 ||
+          std::from_chars(Text.data() + I + 1, Text.data() + I + 3, Value, 16).ptr !=
+              Text.data() + I + 3)
+        throw EDriverError("Cannot read the connection URI \"" + URIForDisplay(Whole) + "\"",
+                           "a '%' must be followed by two hexadecimal digits");
+      Out += static_cast<char>(Value);
+      I += 2;
+    } else {
+      Out += Text[I];
+    }
+  }
+  return Out;
+}
+
+unsigned ParsePort(std::string_view Text, std::string_view Whole) {
+  unsigned Port = 0;
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Port);
+  if (Text.empty() || Error != std::errc() || End != Text.data() + Text.size() || Port == 0 ||
+      Port > 65535)
+    throw EDriverError("Cannot read the MySQL connection \"" + URIForDisplay(Whole) + "\"",
+                       "the port \"" + std::string(Text) + "\" is no number from 1 to 65535");
+  return Port;
+}
+
+// mysql://user:password@host:port/database?socket=/path (also mariadb://).
+TTarget ParseURIText(std::string_view URI) {
+  TTarget T;
+  const auto Scheme = URI.find("://");
+  std::string_view Rest = URI.substr(Scheme + 3);
+  std::string_view Query;
+  if (const auto Q = Rest.find('?'); Q != std::string_view::npos) {
+    Query = Rest.substr(Q + 1);
+    Rest = Rest.substr(0, Q);
+  }
+  std::string_view Authority = Rest;
+  if (const auto Slash = Rest.find('/'); Slash != std::string_view::npos) {
+    Authority = Rest.substr(0, Slash);
+    T.Database = PercentDecode(Rest.substr(Slash + 1), URI);
+  }
+  if (const auto At = Authority.rfind('@'); At != std::string_view::npos) {
+    const std::string_view UserInfo = Authority.substr(0, At);
+    Authority = Authority.substr(At + 1);
+    const auto Colon = UserInfo.find(':');
+    T.User = PercentDecode(UserInfo.substr(0, Colon), URI);
+    if (Colon != std::string_view::npos)
+      T.Password = PercentDecode(UserInfo.substr(Colon + 1), URI);
+  }
+  if (const auto Colon = Authority.rfind(':');
+      Colon != std::string_view::npos && Authority.find(']') == std::string_view::npos) {
+    T.Port = ParsePort(Authority.substr(Colon + 1), URI);
+    Authority = Authority.substr(0, Colon);
+  } else if (Authority.size() > 2 && Authority.front() == '[') {
+    const auto Close = Authority.find(']');
+    if (Close + 1 < Authority.size() && Authority[Close + 1] == ':')
+      T.Port = ParsePort(Authority.substr(Close + 2), URI);
+    Authority = Authority.substr(1, Close - 1);
+  }
+  T.Host = PercentDecode(Authority, URI);
+  while (!Query.empty()) {
+    const auto Amp = Query.find('&');
+    const std::string_view Pair = Query.substr(0, Amp);
+    Query = Amp == std::string_view::npos ? std::string_view() : Query.substr(Amp + 1);
+    const auto Eq = Pair.find('=');
+    const std::string Key = LowerCase(Pair.substr(0, Eq));
+    const std::string Value =
+        Eq == std::string_view::npos ? std::string() : PercentDecode(Pair.substr(Eq + 1), URI);
+    if (Key == "socket")
+      T.Socket = Value;
+    else if (Key == "port")
+      T.Port = ParsePort(Value, URI);
+    else if (Key == "user")
+      T.User = Value;
+    else if (Key == "password")
+      T.Password = Value;
+    else if (Key == "database" || Key == "dbname")
+      T.Database = Value;
+    else
+      throw EDriverError("Cannot read the connection URI \"" + URIForDisplay(URI) + "\"",
+                         "unknown option \"" + std::string(Pair.substr(0, Eq)) +
+                             "\" (known: socket, port, user, password, database)");
+  }
+  return T;
+}
+
+// RemoteDatabase: a URI, "/socket:database", "host[:port]/database" or
+// "database".
+TTarget ParseTarget(std::string_view Text) {
+  const std::string Lower = LowerCase(Text.substr(0, 11));
+  if (Lower.rfind("mysql://", 0) == 0 || Lower.rfind("mariadb://", 0) == 0)
+    return ParseURIText(Text);
+  TTarget T;
+  if (!Text.empty() && Text.front() == '/') {
+    const auto Colon = Text.rfind(':');
+    if (Colon == std::string_view::npos)
+      throw EDriverError("Cannot read the MySQL connection \"" + std::string(Text) + "\"",
+                         "a socket path must be followed by ':' and the database name");
+    T.Socket = Text.substr(0, Colon);
+    T.Database = Text.substr(Colon + 1);
+    return T;
+  }
+  std::string_view Host = Text;
+  if (const auto Slash = Text.find('/'); Slash != std::string_view::npos) {
+    Host = Text.substr(0, Slash);
+    T.Database = Text.substr(Slash + 1);
+  } else {
+    T.Database = Text;
+    Host = {};
+  }
+  if (const auto Colon = Host.rfind(':'); Colon != std::string_view::npos) {
+    T.Port = ParsePort(Host.substr(Colon + 1), Text);
+    Host = Host.substr(0, Colon);
+  }
+  T.Host = Host;
+  return T;
+}
+
+class TMySQLConnection final : public TConnection {
+public:
+  TMySQLConnection(TDriver& Driver, MYSQL* Conn, std::string Where)
+      : TConnection(Driver), FConn(Conn), FWhere(std::move(Where)) {
+    // What the session compares and quotes by, asked once.
+    TRows Rows = Run("select database(), @@lower_case_table_names, @@sql_mode", {},
+                     "Reading the session's settings");
+    if (!Rows.Data.empty()) {
+      const auto& R = Rows.Data[0];
+      FDatabase = R[0].value_or("");
+      FExactNames = R[1].value_or("0") == "0";
+      const std::string Mode = "," + R[2].value_or("") + ",";
+      FAnsiQuotes = Mode.find(",ANSI_QUOTES,") != std::string::npos;
+    }
+  }
+  ~TMySQLConnection() override { Api().mysql_close(FConn); }
+
+  std::int64_t Execute(std::string_view SQL, const TValues& Params) override {
+    return Run(SQL, Params, "Executing \"" + SQLExcerpt(SQL) + "\"").Affected;
+  }
+
+  void ExecuteScript(std::string_view SQL) override {
+    const std::string Context = "Executing the script \"" + SQLExcerpt(SQL) + "\"";
+    if (Api().mysql_real_query(FConn, SQL.data(), static_cast<unsigned long>(SQL.size())) != 0)
+      Raise(Context);
+    for (;;) {
+      if (MYSQL_RES* Res = Api().mysql_store_result(FConn))
+        Api().mysql_free_result(Res);
+      else if (Api().mysql_field_count(FConn) != 0)
+        Raise(Context);
+      const int Next = Api().mysql_next_result(FConn);
+      if (Next < 0)
+        break;
+      if (Next > 0)
+        Raise(Context);
+    }
+  }
+
+  std::unique_ptr<TResultSet> Query(std::string_view SQL, const TValues& Params) override {
+    return std::make_unique<TMySQLResultSet>(
+        Run(SQL, Params, "Running the query \"" + SQLExcerpt(SQL) + "\""));
+  }
+
+  std::vector<TColumnInfo> Describe(std::string_view SQL) override {
+    const std::string Context = "Describing \"" + SQLExcerpt(SQL) + "\"";
+    TStmt S;
+    Prepare(S, SQL, Context);
+    std::vector<TColumnInfo> Columns;
+    if (MYSQL_RES* Meta = Api().mysql_stmt_result_metadata(S.Stmt)) {
+      const unsigned Count = Api().mysql_num_fields(Meta);
+      const MYSQL_FIELD* Fields = Api().mysql_fetch_fields(Meta);
+      for (unsigned I = 0; I < Count; ++I)
+        Columns.push_back(ColumnOf(Fields[I], FDatabase));
+      Api().mysql_free_result(Meta);
+    }
+    return Columns;
+  }
+
+  void StartTransaction() override { Execute("start transaction", {}); }
+  void Commit() override { Execute("commit", {}); }
+  void Rollback() override { Execute("rollback", {}); }
+  bool InTransaction() override { return (FConn->server_status & SERVER_STATUS_IN_TRANS) != 0; }
+
+  std::vector<std::string> GetDatabaseNames() override {
+    return Strings("select SCHEMA_NAME from information_schema.SCHEMATA where SCHEMA_NAME not in "
+                   "('information_schema', 'performance_schema') order by SCHEMA_NAME",
+                   {}, "Reading the databases");
+  }
+
+  std::vector<std::string> GetSchemaNames() override {
+    return Strings(std::string("select SCHEMA_NAME from information_schema.SCHEMATA where "
+                               "SCHEMA_NAME not in (") +
+                       SystemSchemas + ") order by SCHEMA_NAME",
+                   {}, "Reading the databases");
+  }
+
+  std::vector<std::string> GetTableNames(std::string_view Pattern, bool SystemTables) override {
+    std::vector<std::string> Names;
+    for (const TTableRef& T : GetTables(SystemTables))
+      if (Pattern.empty() || Like(T.Display, Pattern))
+        Names.push_back(T.Display);
+    return Names;
+  }
+
+  std::vector<std::string> GetStoredProcNames() override {
+    TRows Rows = Run("select ROUTINE_SCHEMA, ROUTINE_NAME from information_schema.ROUTINES where " +
+                         ListedSchemas("ROUTINE_SCHEMA", false),
+                     {}, "Reading the stored procedures");
+    std::vector<std::string> Names;
+    for (const auto& R : Rows.Data)
+      Names.push_back(Display(*R[0], *R[1]));
+    std::sort(Names.begin(), Names.end());
+    Names.erase(std::unique(Names.begin(), Names.end()), Names.end());
+    return Names;
+  }
+
+  std::vector<TColumnInfo> GetFieldNames(std::string_view Table) override {
+    const auto Found = FindTable(Table);
+    if (!Found)
+      return {};
+    TRows Rows = Run(std::string(ColumnsSelect) +
+                         " where TABLE_SCHEMA = ? and TABLE_NAME = ? order by ORDINAL_POSITION",
+                     {Found->Schema, Found->Name},
+                     "Reading the columns of the table \"" + std::string(Table) + "\"");
+    std::vector<TColumnInfo> Columns;
+    for (const auto& R : Rows.Data)
+      Columns.push_back(CatalogColumn(R));
+    return Columns;
+  }
+
+  std::vector<TIndexColumn> GetIndexInfo(std::string_view Table) override {
+    const auto Found = FindTable(Table);
+    if (!Found)
+      return {};
+    TRows Rows = Run(std::string(IndexesSelect) + " where s.TABLE_SCHEMA = ? and s.TABLE_NAME = ?",
+                     {Found->Schema, Found->Name},
+                     "Reading the indexes of the table \"" + std::string(Table) + "\"");
+    TTableIndexes Map;
+    CollectIndexes(Rows, Map);
+    const auto It = Map.find(Found->Display);
+    return It == Map.end() ? std::vector<TIndexColumn>() : It->second;
+  }
+
+  std::vector<TProcParam> GetProcParams(std::string_view Proc) override {
+    const auto Found = FindRoutine(Proc);
+    if (!Found)
+      return {};
+    TRows Rows = Run("select ORDINAL_POSITION, PARAMETER_MODE, PARAMETER_NAME, DATA_TYPE, "
+                     "DTD_IDENTIFIER from information_schema.PARAMETERS where SPECIFIC_SCHEMA = ? "
+                     "and SPECIFIC_NAME = ? order by ORDINAL_POSITION",
+                     {Found->first, Found->second},
+                     "Reading the parameters of the procedure \"" + std::string(Proc) + "\"");
+    std::vector<TProcParam> Params;
+    for (const auto& R : Rows.Data) {
+      TProcParam P;
+      const std::string Mode = R[1].value_or("");
+      P.Name = R[2].value_or("");
+      P.Direction = R[0].value_or("") == "0" ? TParamDirection::Result
+                    : Mode == "OUT"          ? TParamDirection::Output
+                    : Mode == "INOUT"        ? TParamDirection::InputOutput
+                                             : TParamDirection::Input;
+      if (P.Direction == TParamDirection::Result)
+        P.Name = "Result";
+      P.TypeName = R[4].value_or(R[3].value_or(""));
+      P.DataType = CatalogType(R[3].value_or(""), P.TypeName);
+      Params.push_back(std::move(P));
+    }
+    return Params;
+  }
+
+  bool IsFunction(std::string_view Proc) override {
+    const auto Found = FindRoutine(Proc);
+    return !Found || Found->third;
+  }
+
+  std::vector<TTableRef> GetTables(bool SystemTables) override {
+    TRows Rows =
+        Run("select TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE from information_schema.TABLES where " +
+                ListedSchemas("TABLE_SCHEMA", SystemTables),
+            {}, "Reading the tables");
+    std::vector<TTableRef> Tables;
+    Tables.reserve(Rows.Data.size());
+    for (const auto& R : Rows.Data)
+      Tables.push_back(TableRef(*R[0], *R[1], R[2].value_or("")));
+    std::sort(Tables.begin(), Tables.end(), [](const TTableRef& A, const TTableRef& B) {
+      return std::tie(A.Display, A.Schema) < std::tie(B.Display, B.Schema);
+    });
+    return Tables;
+  }
+
+  std::optional<TTableRef> FindTable(std::string_view Table) override {
+    // Every reading's candidates in one query; the first reading that names
+    // a table wins, an exact spelling before one in another letter case.
+    std::vector<TNameReading> Readings = NameReadings(Table, TDialect::MySQL);
+    std::string SQL = "select TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE from information_schema.TABLES "
+                      "where ";
+    TValues Params;
+    for (std::size_t I = 0; I < Readings.size(); ++I) {
+      SQL += I ? " or " : "";
+      SQL += "(lower(TABLE_SCHEMA) = lower(?) and lower(TABLE_NAME) = lower(?))";
+      Params.emplace_back(Readings[I].Schema.value_or(FDatabase));
+      Params.emplace_back(Readings[I].Name);
+    }
+    TRows Rows = Run(SQL, Params, "Looking up the table \"" + std::string(Table) + "\"");
+    for (const TNameReading& Reading : Readings) {
+      const std::string Schema = Reading.Schema.value_or(FDatabase);
+      const std::vector<std::optional<std::string>>* Loose = nullptr;
+      int LooseCount = 0;
+      for (const auto& R : Rows.Data) {
+        if (*R[0] == Schema && *R[1] == Reading.Name)
+          return TableRef(*R[0], *R[1], R[2].value_or(""));
+        if (SameText(*R[0], Schema) && SameText(*R[1], Reading.Name)) {
+          Loose = &R;
+          ++LooseCount;
+        }
+      }
+      // Another letter case: where the server compares names without case,
+      // or where only one table is spelled so.
+      if (Loose && (!FExactNames || LooseCount == 1))
+        return TableRef(*(*Loose)[0], *(*Loose)[1], (*Loose)[2].value_or(""));
+    }
+    return std::nullopt;
+  }
+
+  bool NeedsQuotes(std::string_view Name) override {
+    if (Name.empty())
+      return true;
+    bool AllDigits = true;
+    for (const char Ch : Name) {
+      const auto C = static_cast<unsigned char>(Ch);
+      const bool Digit = C >= '0' && C <= '9';
+      AllDigits = AllDigits && Digit;
+      if (!(Digit || (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || C == '_' || C == '$' ||
+            C >= 0x80))
+        return true;
+    }
+    const auto First = static_cast<unsigned char>(Name.front());
+    if (AllDigits || (First >= '0' && First <= '9') || First == '$')
+      return true;
+    return ReservedWords().count(LowerCase(Name)) > 0;
+  }
+
+  char IdentifierQuote() const override { return FAnsiQuotes ? '"' : '`'; }
+  bool ExactTableNames() const override { return FExactNames; }
+  bool SupportsReturning() override { return false; }
+  bool Alive() override { return !FLost; }
+
+  std::vector<std::string> CheckStatements(const std::vector<std::string>& SQL,
+                                           const std::vector<int>& ParamCounts) override {
+    // The server checks tables, columns and privileges when it prepares.
+    std::vector<std::string> Result(SQL.size());
+    for (std::size_t I = 0; I < SQL.size(); ++I) {
+      TStmt S;
+      try {
+        Prepare(S, SQL[I], "Checking \"" + SQLExcerpt(SQL[I]) + "\"");
+        const auto Count = Api().mysql_stmt_param_count(S.Stmt);
+        if (I < ParamCounts.size() && Count != static_cast<unsigned long>(ParamCounts[I]))
+          Result[I] = "the statement takes " + std::to_string(Count) + " parameters, not " +
+                      std::to_string(ParamCounts[I]);
+      } catch (const EDriverError& E) {
+        if (FLost)
+          throw;
+        Result[I] = E.ServerMessage();
+      }
+    }
+    return Result;
+  }
+
+  std::vector<std::string> DeletableRowConditions(const std::vector<TTableRef>& Tables,
+                                                  std::string_view Alias) override {
+    TRows Rows = Run("select REFERENCED_TABLE_SCHEMA, REFERENCED_TABLE_NAME, TABLE_SCHEMA, "
+                     "TABLE_NAME, CONSTRAINT_NAME, COLUMN_NAME, REFERENCED_COLUMN_NAME from "
+                     "information_schema.KEY_COLUMN_USAGE where REFERENCED_TABLE_NAME is not null "
+                     "order by REFERENCED_TABLE_SCHEMA, REFERENCED_TABLE_NAME, TABLE_SCHEMA, "
+                     "TABLE_NAME, CONSTRAINT_NAME, ORDINAL_POSITION",
+                     {}, "Reading the foreign keys");
+    // Referenced table -> referring key -> its column pairs.
+    std::map<std::pair<std::string, std::string>,
+             std::map<std::tuple<std::string, std::string, std::string>,
+                      std::vector<std::pair<std::string, std::string>>>>
+        Keys;
+    for (const auto& R : Rows.Data)
+      Keys[{*R[0], *R[1]}][{*R[2], *R[3], *R[4]}].emplace_back(*R[5], *R[6]);
+    std::vector<std::string> Result;
+    for (const TTableRef& T : Tables) {
+      std::string Condition;
+      if (const auto It = Keys.find({T.Schema, T.Name}); It != Keys.end())
+        for (const auto& [Key, Columns] : It->second) {
+          std::string Where;
+          for (const auto& [Col, Ref] : Columns)
+            Where += (Where.empty() ? "" : " and ") + std::string("ov_ref.") +
+                     QuoteIdentifier(Col) + " = " + std::string(Alias) + "." + QuoteIdentifier(Ref);
+          Condition += (Condition.empty() ? "" : " and ") +
+                       std::string("not exists (select 1 from ") +
+                       QuoteIdentifier(std::get<0>(Key)) + "." + QuoteIdentifier(std::get<1>(Key)) +
+                       " ov_ref where " + Where + ")";
+        }
+      Result.push_back(std::move(Condition));
+    }
+    return Result;
+  }
+
+  TTableColumns GetAllFieldNames() override {
+    TRows Rows = Run(std::string(ColumnsSelect) + " where " + ListedSchemas("TABLE_SCHEMA", false) +
+                         " order by TABLE_SCHEMA, TABLE_NAME, ORDINAL_POSITION",
+                     {}, "Reading the columns of all tables");
+    TTableColumns Map;
+    std::vector<TColumnInfo>* Current = nullptr;
+    std::string Schema, Name;
+    for (const auto& R : Rows.Data) {
+      if (!Current || *R[0] != Schema || *R[1] != Name) {
+        Schema = *R[0];
+        Name = *R[1];
+        Current = &Map[Display(Schema, Name)];
+      }
+      Current->push_back(CatalogColumn(R));
+    }
+    return Map;
+  }
+
+  TTableIndexes GetAllIndexInfo() override {
+    TRows Rows =
+        Run(std::string(IndexesSelect) + " where " + ListedSchemas("s.TABLE_SCHEMA", false), {},
+            "Reading the indexes of all tables");
+    TTableIndexes Map;
+    CollectIndexes(Rows, Map);
+    return Map;
+  }
+
+  std::string ServerVersion() override { return Api().mysql_get_server_info(FConn); }
+
+private:
+  struct TRoutine {
+    std::string first, second; // schema and name
+    bool third = true;         // a function
+  };
+
+  // Schema, name, data type, column type, length, precision, scale, nullable,
+  // extra (auto_increment, VIRTUAL GENERATED, STORED GENERATED), default.
+  static constexpr const char* ColumnsSelect =
+      "select TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, "
+      "CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, IS_NULLABLE, EXTRA, "
+      "COLUMN_DEFAULT from information_schema.COLUMNS";
+
+  // Index columns with whether every column of the index is NOT NULL: a
+  // unique index over a nullable column lets several rows hold null there,
+  // so it identifies no row and counts as a plain index.
+  static constexpr const char* IndexesSelect =
+      "select s.TABLE_SCHEMA, s.TABLE_NAME, s.INDEX_NAME, s.COLUMN_NAME, s.NON_UNIQUE, "
+      "s.SEQ_IN_INDEX, s.NULLABLE from information_schema.STATISTICS s";
+
+  // The databases whose objects the lists hold: the session's database, or
+  // (none chosen) every database but the server's own, which system tables
+  // add.
+  std::string ListedSchemas(const std::string& Column, bool SystemTables) const {
+    if (!FDatabase.empty())
+      return Column + " = database()";
+    if (SystemTables)
+      return "true";
+    return Column + " not in (" + SystemSchemas + ")";
+  }
+
+  std::string Display(const std::string& Schema, const std::string& Name) const {
+    return Schema == FDatabase ? Name : Schema + "." + Name;
+  }
+
+  TTableRef TableRef(const std::string& Schema, const std::string& Name,
+                     const std::string& Type) const {
+    TTableRef T;
+    T.Schema = Schema;
+    T.Name = Name;
+    T.Display = Display(Schema, Name);
+    T.Kind = Type == "VIEW" || Type == "SYSTEM VIEW" ? TTableKind::View : TTableKind::Table;
+    T.SearchOrder = Schema == FDatabase ? 0 : -1;
+    return T;
+  }
+
+  static TColumnInfo CatalogColumn(const std::vector<std::optional<std::string>>& R) {
+    TColumnInfo C;
+    C.Name = R[2].value_or("");
+    C.TypeName = R[4].value_or(R[3].value_or(""));
+    C.DataType = CatalogType(R[3].value_or(""), C.TypeName);
+    const auto Number = [](const std::optional<std::string>& V) {
+      int N = 0;
+      if (V)
+        std::from_chars(V->data(), V->data() + V->size(), N);
+      return N;
+    };
+    if (C.DataType == TDataType::String)
+      C.Size = Number(R[5]);
+    if (C.DataType == TDataType::Numeric) {
+      C.Precision = Number(R[6]);
+      C.Scale = Number(R[7]);
+    }
+    C.Nullable = R[8].value_or("YES") == "YES";
+    const std::string Extra = LowerCase(R[9].value_or(""));
+    C.Generated = Extra.find("generated") != std::string::npos;
+    C.AutoIncrement = Extra.find("auto_increment") != std::string::npos;
+    // MariaDB writes an implicit default of null as the text NULL.
+    C.HasDefault = C.AutoIncrement || C.Generated || (R[10] && *R[10] != "NULL");
+    return C;
+  }
+
+  void CollectIndexes(const TRows& Rows, TTableIndexes& Map) const {
+    // Rows come table by table, each index's columns together.
+    std::map<std::pair<std::string, std::string>, bool> NullableIndex;
+    for (const auto& R : Rows.Data)
+      if (R[6].value_or("") == "YES")
+        NullableIndex[{Display(*R[0], *R[1]), *R[2]}] = true;
+    for (const auto& R : Rows.Data) {
+      TIndexColumn I;
+      const std::string Table = Display(*R[0], *R[1]);
+      I.IndexName = *R[2];
+      I.ColumnName = R[3].value_or("");
+      const bool Unique = R[4].value_or("1") == "0";
+      if (I.IndexName == "PRIMARY")
+        I.IndexType = itPrimary | itUnique;
+      else if (Unique && !NullableIndex.count({Table, I.IndexName}) && !I.ColumnName.empty())
+        I.IndexType = itUnique;
+      else
+        I.IndexType = itNonUnique;
+      std::from_chars(R[5]->data(), R[5]->data() + R[5]->size(), I.Position);
+      Map[Table].push_back(std::move(I));
+    }
+    // The primary key first, each index in column order, the others in the
+    // order the server keeps them.
+    for (auto& [Table, Columns] : Map)
+      std::stable_sort(Columns.begin(), Columns.end(),
+                       [](const TIndexColumn& A, const TIndexColumn& B) {
+                         return (A.IndexType & itPrimary) > (B.IndexType & itPrimary);
+                       });
+  }
+
+  std::optional<TRoutine> FindRoutine(std::string_view Proc) {
+    std::vector<TNameReading> Readings = NameReadings(Proc, TDialect::MySQL);
+    std::string SQL = "select ROUTINE_SCHEMA, ROUTINE_NAME, ROUTINE_TYPE from "
+                      "information_schema.ROUTINES where ";
+    TValues Params;
+    for (std::size_t I = 0; I < Readings.size(); ++I) {
+      SQL += I ? " or " : "";
+      SQL += "(ROUTINE_SCHEMA = ? and ROUTINE_NAME = ?)";
+      Params.emplace_back(Readings[I].Schema.value_or(FDatabase));
+      Params.emplace_back(Readings[I].Name);
+    }
+    TRows Rows = Run(SQL, Params, "Looking up the procedure \"" + std::string(Proc) + "\"");
+    for (const TNameReading& Reading : Readings)
+      for (const auto& R : Rows.Data)
+        if (SameText(*R[0], Reading.Schema.value_or(FDatabase)) && SameText(*R[1], Reading.Name))
+          return TRoutine{*R[0], *R[1], R[2].value_or("") == "FUNCTION"};
+    return std::nullopt;
+  }
+
+  static bool Like(std::string_view Text, std::string_view Pattern) {
+    // '%' any run, '_' one byte, '\' escapes; letters in any case.
+    if (Pattern.empty())
+      return Text.empty();
+    if (Pattern[0] == '%') {
+      for (std::size_t I = 0; I <= Text.size(); ++I)
+        if (Like(Text.substr(I), Pattern.substr(1)))
+          return true;
+      return false;
+    }
+    std::size_t Step = 1;
+    char P = Pattern[0];
+    if (P == '\\' && Pattern.size() > 1) {
+      P = Pattern[1];
+      Step = 2;
+    } else if (P == '_') {
+      return !Text.empty() && Like(Text.substr(1), Pattern.substr(1));
+    }
+    return !Text.empty() && SameText(Text.substr(0, 1), std::string_view(&P, 1)) &&
+           Like(Text.substr(1), Pattern.substr(Step));
+  }
+
+  std::vector<std::string> Strings(const std::string& SQL, const TValues& Params,
+                                   const std::string& Context) {
+    std::vector<std::string> Result;
+    for (auto& R : Run(SQL, Params, Context).Data)
+      Result.push_back(R[0].value_or(""));
+    return Result;
+  }
+
+  [[noreturn]] void Raise(const std::string& Context) {
+    const unsigned Code = Api().mysql_errno(FConn);
+    FLost = FLost || Code == ServerGone || Code == ServerLost;
+    Fail(FConn, Context + " on the MySQL server " + FWhere);
+  }
+
+  void Prepare(TStmt& S, std::string_view SQL, const std::string& Context) {
+    S.Stmt = Api().mysql_stmt_init(FConn);
+    if (!S.Stmt)
+      Raise(Context);
+    if (Api().mysql_stmt_prepare(S.Stmt, SQL.data(), static_cast<unsigned long>(SQL.size())) != 0)
+      RaiseStmt(S.Stmt, Context);
+  }
+
+  [[noreturn]] void RaiseStmt(MYSQL_STMT* Stmt, const std::string& Context) {
+    const unsigned Code = Api().mysql_stmt_errno(Stmt);
+    FLost = FLost || Code == ServerGone || Code == ServerLost;
+    FailStmt(Stmt, Context + " on the MySQL server " + FWhere);
+  }
+
+  // Runs one statement and reads its rows whole: as text without
+  // parameters, through a prepared statement with them.
+  TRows Run(std::string_view SQL, const TValues& Params, const std::string& Context) {
+    if (Params.empty())
+      return RunText(SQL, Context);
+    return RunPrepared(SQL, Params, Context);
+  }
+
+  TRows RunText(std::string_view SQL, const std::string& Context) {
+    TRows Rows;
+    if (Api().mysql_real_query(FConn, SQL.data(), static_cast<unsigned long>(SQL.size())) != 0)
+      Raise(Context);
+    MYSQL_RES* Res = Api().mysql_store_result(FConn);
+    if (!Res) {
+      if (Api().mysql_field_count(FConn) != 0)
+        Raise(Context);
+      Rows.Affected = static_cast<std::int64_t>(Api().mysql_affected_rows(FConn));
+      return Rows;
+    }
+    const unsigned Count = Api().mysql_num_fields(Res);
+    const MYSQL_FIELD* Fields = Api().mysql_fetch_fields(Res);
+    Describe(Rows, Fields, Count);
+    while (MYSQL_ROW Row = Api().mysql_fetch_row(Res)) {
+      const unsigned long* Lengths = Api().mysql_fetch_lengths(Res);
+      auto& Out = Rows.Data.emplace_back(Count);
+      for (unsigned I = 0; I < Count; ++I)
+        if (Row[I])
+          Out[I].emplace(Row[I], Lengths[I]);
+    }
+    Api().mysql_free_result(Res);
+    return Rows;
+  }
+
+  void Describe(TRows& Rows, const MYSQL_FIELD* Fields, unsigned Count) const {
+    for (unsigned I = 0; I < Count; ++I) {
+      Rows.Columns.push_back(ColumnOf(Fields[I], FDatabase));
+      Rows.Types.push_back(Fields[I].type);
+      Rows.Binary.push_back(Fields[I].charsetnr == BinaryCharset);
+    }
+  }
+
+  TRows RunPrepared(std::string_view SQL, const TValues& Params, const std::string& Context) {
+    TRows Rows;
+    TStmt S;
+    Prepare(S, SQL, Context);
+    if (Api().mysql_stmt_param_count(S.Stmt) != Params.size())
+      throw EDriverError(Context, "the statement takes " +
+                                      std::to_string(Api().mysql_stmt_param_count(S.Stmt)) +
+                                      " parameters, " + std::to_string(Params.size()) + " given");
+    TParamBinds Binds(Params);
+    if (Api().mysql_stmt_bind_param(S.Stmt, Binds.Binds.data()) || Api().mysql_stmt_execute(S.Stmt))
+      RaiseStmt(S.Stmt, Context);
+    MYSQL_RES* Meta = Api().mysql_stmt_result_metadata(S.Stmt);
+    if (!Meta) {
+      Rows.Affected = static_cast<std::int64_t>(Api().mysql_stmt_affected_rows(S.Stmt));
+      return Rows;
+    }
+    const unsigned Count = Api().mysql_num_fields(Meta);
+    Describe(Rows, Api().mysql_fetch_fields(Meta), Count);
+    Api().mysql_free_result(Meta);
+    if (Api().mysql_stmt_store_result(S.Stmt))
+      RaiseStmt(S.Stmt, Context);
+    // Every column fetched as text into a buffer that grows to the longest
+    // value met.
+    std::vector<MYSQL_BIND> Out(Count);
+    std::vector<std::string> Buffers(Count, std::string(64, '\0'));
+    std::vector<unsigned long> Lengths(Count);
+    std::vector<my_bool> Nulls(Count), Errors(Count);
+    for (unsigned I = 0; I < Count; ++I) {
+      std::memset(&Out[I], 0, sizeof Out[I]);
+      Out[I].buffer_type = Rows.Binary[I] ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+      Out[I].buffer = Buffers[I].data();
+      Out[I].buffer_length = static_cast<unsigned long>(Buffers[I].size());
+      Out[I].length = &Lengths[I];
+      Out[I].is_null = &Nulls[I];
+      Out[I].error = &Errors[I];
+    }
+    if (Count && Api().mysql_stmt_bind_result(S.Stmt, Out.data()))
+      RaiseStmt(S.Stmt, Context);
+    for (;;) {
+      const int Status = Api().mysql_stmt_fetch(S.Stmt);
+      if (Status == MYSQL_NO_DATA)
+        break;
+      if (Status == 1)
+        RaiseStmt(S.Stmt, Context);
+      auto& Row = Rows.Data.emplace_back(Count);
+      for (unsigned I = 0; I < Count; ++I) {
+        if (Nulls[I])
+          continue;
+        if (Lengths[I] > Buffers[I].size()) {
+          // Cut short: fetch the whole value into a buffer of its size.
+          std::string Whole(Lengths[I], '\0');
+          MYSQL_BIND B = Out[I];
+          B.buffer = Whole.data();
+          B.buffer_length = Lengths[I];
+          if (Api().mysql_stmt_fetch_column(S.Stmt, &B, I, 0))
+            RaiseStmt(S.Stmt, Context);
+          Row[I] = std::move(Whole);
+        } else {
+          Row[I].emplace(Buffers[I].data(), Lengths[I]);
+        }
+      }
+    }
+    Api().mysql_stmt_free_result(S.Stmt);
+    return Rows;
+  }
+
+  MYSQL* FConn;
+  std::string FWhere;
+  std::string FDatabase;
+  bool FExactNames = true;
+  bool FAnsiQuotes = false;
+  bool FLost = false;
+};
+
+class TMySQLDriver final : public TDriver {
+public:
+  std::string_view ServerTypeName() const override { return "MySQL"; }
+  TDialect Dialect() const override { return TDialect::MySQL; }
+  bool SupportsObjectOwners() const override { return true; }
+  bool SupportsStoredProcs() const override { return true; }
+  std::string PlaceholderFor(int) const override { return "?"; }
+
+  TConnectParams ParseURI(std::string_view URI) const override {
+    ParseTarget(URI); // checked now, so that a bad URI is refused before connecting
+    TConnectParams Params;
+    Params.RemoteDatabase = std::string(URI);
+    return Params;
+  }
+
+  std::unique_ptr<TConnection> Connect(const TConnectParams& Params) override {
+    TTarget T = ParseTarget(Params.RemoteDatabase);
+    if (!Params.UserName.empty())
+      T.User = Params.UserName;
+    if (!Params.Password.empty())
+      T.Password = Params.Password;
+    unsigned Timeout = 10;
+    std::string InitCommand;
+    for (const auto& [Name, Value] : Params.Extra) {
+      const std::string Key = LowerCase(Name);
+      if (Key == "port")
+        T.Port = ParsePort(Value, Params.RemoteDatabase);
+      else if (Key == "socket")
+        T.Socket = Value;
+      else if (Key == "connect_timeout")
+        Timeout = static_cast<unsigned>(std::max(1, std::atoi(Value.c_str())));
+      else if (Key == "init_command")
+        InitCommand = Value;
+    }
+    std::string Where = T.Socket.empty() ? (T.Host.empty() ? "localhost" : T.Host) : T.Socket;
+    if (T.Port)
+      Where += ":" + std::to_string(T.Port);
+    Where = "\"" + Where + "/" + T.Database + "\"";
+    const std::string Context = "Cannot connect to the MySQL server " + Where;
+    MYSQL* Conn = Api().mysql_init(nullptr);
+    if (!Conn)
+      throw EDriverError(Context, "out of memory");
+    Api().mysql_options(Conn, MYSQL_OPT_CONNECT_TIMEOUT, &Timeout);
+    // Text crosses this interface as UTF-8, whatever the server stores.
+    Api().mysql_options(Conn, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (!InitCommand.empty())
+      Api().mysql_options(Conn, MYSQL_INIT_COMMAND, InitCommand.c_str());
+    const auto Opt = [](const std::string& S) { return S.empty() ? nullptr : S.c_str(); };
+    const std::string Host = T.Host.empty() && !T.Socket.empty() ? "localhost" : T.Host;
+    if (!Api().mysql_real_connect(Conn, Opt(Host), Opt(T.User), T.Password.c_str(), Opt(T.Database),
+                                  T.Port, Opt(T.Socket),
+                                  CLIENT_MULTI_STATEMENTS | CLIENT_FOUND_ROWS)) {
+      EDriverError E(Context, Api().mysql_error(Conn), Api().mysql_sqlstate(Conn),
+                     static_cast<int>(Api().mysql_errno(Conn)));
+      Api().mysql_close(Conn);
+      throw E;
+    }
+    try {
+      return std::make_unique<TMySQLConnection>(*this, Conn, Where);
+    } catch (...) {
+      // The connection object was never made, so its destructor did not
+      // close the handle.
+      Api().mysql_close(Conn);
+      throw;
+    }
+  }
+};
+
+} // namespace
+
+TDriver& MySQLDriver() {
+  static TMySQLDriver Driver;
+  return Driver;
+}
+
+} // namespace OVDriver::OVMySQL

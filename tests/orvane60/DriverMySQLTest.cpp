@@ -1,0 +1,257 @@
+// The MySQL/MariaDB driver against the throwaway server that ORVANE_TEST_MYSQL
+// names: connecting and its failures, values, the catalogue (owners, keys,
+// computed columns, names that need quotes), routines and statement checks.
+#include "orvane60/drivers/mysql/OVMySQLDriver.hpp"
+
+#include "orvane60/DriverTestUtil.hpp"
+
+#include <atomic>
+
+using namespace OVDriver;
+using namespace DriverTestUtil;
+
+namespace {
+
+template <typename F> std::string ErrorOf(F&& Call) {
+  try {
+    Call();
+  } catch (const std::exception& E) {
+    return E.what();
+  }
+  return "(no error)";
+}
+
+std::unique_ptr<TConnection> MyConnect(const std::string& URI) {
+  TConnectParams Params = ParseConnectionURI(URI).Params;
+  return FindDriver("MySQL")->Connect(Params);
+}
+
+// The server's URI with another database.
+std::string WithDatabase(const std::string& URI, const std::string& Database) {
+  const auto Query = URI.find('?');
+  const auto Slash = URI.rfind('/', Query);
+  return URI.substr(0, Slash + 1) + Database +
+         (Query == std::string::npos ? "" : URI.substr(Query));
+}
+
+const char* const Schema = R"sql(
+create table customer (id int auto_increment primary key, name varchar(40) not null,
+  city varchar(30), upper_name varchar(40) as (upper(name)) virtual,
+  created timestamp not null default current_timestamp);
+create table pair_key (a int not null, b int not null, c varchar(10), primary key (a, b));
+create table unique_only (code char(3) not null, v int, unique key uq_code (code));
+create table nullable_unique (code char(3), v int, unique key uq_code (code));
+create table `order` (`key` int primary key, `group` varchar(10), `select` int);
+create table `odd ``name`` x` (`Id Col` int primary key, `MixedCase` int);
+create table `MixedTable` (id int primary key);
+create view customer_names as select id, name from customer;
+create procedure add_one(in x int, out y int) begin set y = x + 1; end;
+create function twice(x int) returns int deterministic return x * 2;
+)sql";
+
+class TMySQLTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    OV_REQUIRE_MYSQL();
+    static std::atomic<int> Counter{0};
+    FName = "ovmy_" + std::to_string(::getpid()) + "_" + std::to_string(Counter++);
+    FAdmin = MyConnect(TestSupport::MySQLURI());
+    FAdmin->ExecuteScript("drop database if exists " + FName + "; create database " + FName +
+                          "; drop database if exists " + FName + "_other; create database " +
+                          FName + "_other");
+    FURI = WithDatabase(TestSupport::MySQLURI(), FName);
+    FConn = MyConnect(FURI);
+  }
+  void TearDown() override {
+    FConn.reset();
+    if (FAdmin)
+      FAdmin->ExecuteScript("drop database if exists " + FName + "; drop database if exists " +
+                            FName + "_other");
+  }
+
+  std::string FName, FURI;
+  std::unique_ptr<TConnection> FAdmin, FConn;
+};
+
+} // namespace
+
+TEST(MySQLURI, ConnectionTextsAreReadOrRefusedWithTheReason) {
+  const TConnectionURI U = ParseConnectionURI("mariadb://u%40x:p%3As@db.example:3307/shop");
+  EXPECT_EQ(U.Driver->ServerTypeName(), "MySQL");
+  EXPECT_TRUE(
+      HasAll(ErrorOf([] { ParseConnectionURI("mysql://u@h:99999/db"); }), {"99999", "1 to 65535"}));
+  EXPECT_TRUE(HasAll(ErrorOf([] { ParseConnectionURI("mysql://u:secret@h/db?sslmode=x"); }),
+                     {"unknown option \"sslmode\"", "u:***@h"}));
+  EXPECT_TRUE(HasAll(ErrorOf([] { ParseConnectionURI("mysql://h/db%zz"); }), {"hexadecimal"}));
+  EXPECT_TRUE(HasAll(ErrorOf([] { ParseConnectionURI("oracle://h/db"); }), {"mysql://"}));
+}
+
+TEST_F(TMySQLTest, ConnectionFailuresNameTheServerAndWhy) {
+  EXPECT_TRUE(HasAll(ErrorOf([&] { MyConnect(WithDatabase(FURI, "no_such_db")); }),
+                     {"Cannot connect to the MySQL server", "no_such_db", "Unknown database"}));
+  TConnectParams Params = ParseConnectionURI(FURI).Params;
+  Params.UserName = "root";
+  Params.Password = "wrong";
+  EXPECT_TRUE(HasAll(ErrorOf([&] { FindDriver("MySQL")->Connect(Params); }), {"Access denied"}));
+  TTempDir Empty;
+  Params = {};
+  Params.RemoteDatabase = (Empty.Path() / "none.sock").string() + ":db";
+  EXPECT_TRUE(HasAll(ErrorOf([&] { FindDriver("MySQL")->Connect(Params); }),
+                     {"Cannot connect", "none.sock"}));
+  EXPECT_TRUE(HasAll(FConn->ServerVersion(), {"MariaDB"}));
+}
+
+TEST_F(TMySQLTest, BoundParametersOfEveryKindRoundTrip) {
+  FConn->ExecuteScript("create table vals (i bigint, f double, t text, b blob, d date, "
+                       "n decimal(12,3), s smallint, bit1 tinyint(1))");
+  const std::string Bytes("\x00\x01\xff'\"\\", 6);
+  const std::string Text = "it's \"quoted\"; -- not a comment\n\xc3\xa9 ? #";
+  EXPECT_EQ(FConn->Execute("insert into vals values (?, ?, ?, ?, ?, ?, ?, ?)",
+                           {std::int64_t{1} << 40, 2.5, Text, TValue::Blob(Bytes), "2024-02-29",
+                            "123456789.125", 7, true}),
+            1);
+  FConn->Execute("insert into vals (i) values (?)", {nullptr});
+  auto R = FConn->Query("select i, f, t, b, d, n, s, bit1 from vals where t = ?", {Text});
+  ASSERT_TRUE(R->Next());
+  EXPECT_EQ(R->Value(0).AsInteger(), std::int64_t{1} << 40);
+  EXPECT_EQ(R->Value(1).AsFloat(), 2.5);
+  EXPECT_EQ(R->Value(2).AsString(), Text);
+  EXPECT_EQ(R->Value(3).AsBlob(), Bytes);
+  EXPECT_EQ(R->Value(4).AsString(), "2024-02-29");
+  EXPECT_EQ(R->Value(5).AsString(), "123456789.125");
+  EXPECT_EQ(R->Value(6).AsInteger(), 7);
+  EXPECT_EQ(R->Column(7).DataType, TDataType::Boolean);
+  EXPECT_FALSE(R->Next());
+  // Without parameters the text protocol gives the same values.
+  R = FConn->Query("select i, b from vals order by i is null, i", {});
+  ASSERT_TRUE(R->Next());
+  EXPECT_EQ(R->Value(1).AsBlob(), Bytes);
+  ASSERT_TRUE(R->Next());
+  EXPECT_TRUE(R->IsNull(0));
+}
+
+TEST_F(TMySQLTest, CatalogueListsTablesWithTheDatabaseAsOwner) {
+  FConn->ExecuteScript(Schema);
+  FAdmin->ExecuteScript("create table " + FName + "_other.elsewhere (id int primary key)");
+  const std::vector<std::string> Names = FConn->GetTableNames();
+  EXPECT_EQ(Names, (TStrings{"MixedTable", "customer", "customer_names", "nullable_unique",
+                             "odd `name` x", "order", "pair_key", "unique_only"}));
+  // Other databases' tables are reached by name, not listed.
+  EXPECT_FALSE(Contains(FConn->GetTableNames({}, true), FName + "_other.elsewhere"));
+  EXPECT_TRUE(Contains(FConn->GetSchemaNames(), FName + "_other"));
+  EXPECT_TRUE(Contains(FConn->GetDatabaseNames(), FName));
+  EXPECT_EQ(FConn->GetTableNames("MIXED%"), (TStrings{"MixedTable"}));
+
+  // Names as SQL writes them: backticks, owners, and the catalogue's own spelling.
+  ASSERT_TRUE(FConn->FindTable("`odd ``name`` x`"));
+  EXPECT_EQ(FConn->FindTable(FName + "_other.elsewhere")->Schema, FName + "_other");
+  EXPECT_EQ(FConn->FindTable("`" + FName + "`.`order`")->Display, "order");
+  EXPECT_EQ(FConn->FindTable("customer_names")->Kind, TTableKind::View);
+  EXPECT_FALSE(FConn->FindTable("no_such_table"));
+  EXPECT_TRUE(FConn->GetFieldNames("no_such_table").empty());
+
+  EXPECT_EQ(ColumnFlags(FConn->GetFieldNames("customer")),
+            (TStrings{"id:AD", "name:", "city:", "upper_name:GD", "created:D"}));
+  const auto Customer = FConn->GetFieldNames("customer");
+  EXPECT_EQ(Customer[1].DataType, TDataType::String);
+  EXPECT_EQ(Customer[1].Size, 40);
+  EXPECT_FALSE(Customer[1].Nullable);
+}
+
+TEST_F(TMySQLTest, KeysArePrimaryOrUniqueOverColumnsThatAreNeverNull) {
+  FConn->ExecuteScript(Schema);
+  EXPECT_EQ(IndexRows(FConn->GetIndexInfo("pair_key")),
+            (TStrings{"PRIMARY:a:6:1", "PRIMARY:b:6:2"}));
+  EXPECT_EQ(IndexRows(FConn->GetIndexInfo("unique_only")), (TStrings{"uq_code:code:2:1"}));
+  // Several rows may hold null in a unique column: it identifies no row.
+  EXPECT_EQ(IndexRows(FConn->GetIndexInfo("nullable_unique")), (TStrings{"uq_code:code:1:1"}));
+  // The batch gives the same, keyed by the names the table list gives.
+  const TTableIndexes All = FConn->GetAllIndexInfo();
+  EXPECT_EQ(IndexRows(All.at("pair_key")), IndexRows(FConn->GetIndexInfo("pair_key")));
+  EXPECT_EQ(IndexRows(All.at("odd `name` x")), (TStrings{"PRIMARY:Id Col:6:1"}));
+  const TTableColumns Columns = FConn->GetAllFieldNames();
+  EXPECT_EQ(ColumnNames(Columns.at("order")), (TStrings{"key", "group", "select"}));
+  EXPECT_FALSE(Columns.count("customer_names") == 0);
+}
+
+TEST_F(TMySQLTest, NamesAreQuotedWhereTheServerNeedsItInTheSessionsQuotes) {
+  for (const std::string N : {"order", "key", "group", "Id Col", "1abc", "123", "a-b", "SELECT"})
+    EXPECT_TRUE(FConn->NeedsQuotes(N)) << N;
+  for (const std::string N : {"name", "status", "MixedCase", "a$b", "date"})
+    EXPECT_FALSE(FConn->NeedsQuotes(N)) << N;
+  EXPECT_EQ(WriteName(*FConn, "odd `name` x", false), "`odd ``name`` x`");
+  EXPECT_EQ(FConn->NullSafeEquals(), " <=> ");
+  // A session that starts in ANSI_QUOTES mode (here through the init_command
+  // option) writes names in double quotes.
+  TConnectParams Params = ParseConnectionURI(FURI).Params;
+  Params.Extra = {{"init_command", "set session sql_mode = concat(@@sql_mode, ',ANSI_QUOTES')"}};
+  auto Quoted = FindDriver("MySQL")->Connect(Params);
+  EXPECT_EQ(WriteName(*Quoted, "order", false), "\"order\"");
+}
+
+TEST_F(TMySQLTest, DescribeGivesTheOriginsTheServerReports) {
+  FConn->ExecuteScript(Schema);
+  FAdmin->ExecuteScript("create table " + FName + "_other.elsewhere (id int primary key)");
+  const auto Columns = FConn->Describe("select c.id as cid, c.name, 1 + 1, e.id from customer c, " +
+                                       FName + "_other.elsewhere e where c.id = ?");
+  ASSERT_EQ(Columns.size(), 4u);
+  EXPECT_EQ(Columns[0].Name, "cid");
+  EXPECT_EQ(Columns[0].OriginTable + "." + Columns[0].OriginColumn, "customer.id");
+  EXPECT_EQ(Columns[1].OriginColumn, "name");
+  EXPECT_TRUE(Columns[2].OriginTable.empty());
+  EXPECT_EQ(Columns[3].OriginTable, FName + "_other.elsewhere");
+}
+
+TEST_F(TMySQLTest, RoutinesAndTheirParametersComeFromTheCatalogue) {
+  FConn->ExecuteScript(Schema);
+  // Those of the current database unqualified (other tests' are qualified).
+  const TStrings Procs = FConn->GetStoredProcNames();
+  EXPECT_TRUE(Contains(Procs, "add_one") && Contains(Procs, "twice"));
+  EXPECT_FALSE(Contains(Procs, FName + ".twice"));
+  const auto Params = FConn->GetProcParams("add_one");
+  ASSERT_EQ(Params.size(), 2u);
+  EXPECT_EQ(Params[0].Name, "x");
+  EXPECT_EQ(Params[1].Direction, TParamDirection::Output);
+  const auto Fn = FConn->GetProcParams("TWICE");
+  ASSERT_EQ(Fn.size(), 2u);
+  EXPECT_EQ(Fn[0].Direction, TParamDirection::Result);
+  EXPECT_TRUE(FConn->IsFunction("twice"));
+  EXPECT_FALSE(FConn->IsFunction("add_one"));
+  EXPECT_TRUE(FConn->GetProcParams("no_such").empty());
+}
+
+TEST_F(TMySQLTest, StatementChecksAndRolledBackRuns) {
+  FConn->ExecuteScript(Schema);
+  const auto Answers = FConn->CheckStatements({"update customer set name = ? where id = ?",
+                                               "update customer set nope = ? where id = ?",
+                                               "select * from no_such_table"},
+                                              {2, 2, 0});
+  EXPECT_EQ(Answers[0], "");
+  EXPECT_TRUE(HasAll(Answers[1], {"nope"}));
+  EXPECT_TRUE(HasAll(Answers[2], {"no_such_table"}));
+  FConn->Execute("insert into customer (name) values (?)", {"Ann"});
+  FConn->StartTransaction();
+  EXPECT_TRUE(FConn->InTransaction());
+  // Found rows, not changed ones: an update to the same values counts.
+  EXPECT_EQ(FConn->Execute("update customer set name = ? where name = ?", {"Ann", "Ann"}), 1);
+  EXPECT_EQ(FConn->Execute("delete from customer", {}), 1);
+  FConn->Rollback();
+  EXPECT_FALSE(FConn->InTransaction());
+  auto R = FConn->Query("select count(*) from customer", {});
+  ASSERT_TRUE(R->Next());
+  EXPECT_EQ(R->Value(0).AsInteger(), 1);
+  EXPECT_TRUE(FConn->Alive());
+}
+
+TEST_F(TMySQLTest, DeletableRowsAreThoseNoForeignKeyKeeps) {
+  FConn->ExecuteScript("create table parent (id int primary key); create table child (id int "
+                       "primary key, pid int, foreign key (pid) references parent (id));"
+                       "insert into parent values (1), (2); insert into child values (1, 1)");
+  const auto Parent = *FConn->FindTable("parent");
+  const auto Conditions = FConn->DeletableRowConditions({Parent, *FConn->FindTable("child")}, "r");
+  ASSERT_EQ(Conditions.size(), 2u);
+  EXPECT_EQ(Conditions[1], "");
+  auto R = FConn->Query("select id from parent r where " + Conditions[0], {});
+  ASSERT_TRUE(R->Next());
+  EXPECT_EQ(R->Value(0).AsInteger(), 2);
+}
