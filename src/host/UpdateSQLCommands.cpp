@@ -353,7 +353,7 @@ void FieldInfo(THost& Host, const TFieldInfoOptions& Options, std::ostream& Out)
     // An unknown name gives back whichever default it is offered.
     const TOVServerType Named = StrToServerTypeDef(Options.ServerType, TOVServerType::stSQLite);
     if (StrToServerTypeDef(Options.ServerType, TOVServerType::stPostgreSQL) != Named)
-      throw SysUtils::Exception(Format("Unknown server type \"%s\": SQLite or PostgreSQL",
+      throw SysUtils::Exception(Format("Unknown server type \"%s\": SQLite, PostgreSQL or MySQL",
                                        StrUtils::Excerpt(Options.ServerType)));
     if (!Options.Connect.empty() && Named != Type)
       throw SysUtils::Exception(
@@ -472,7 +472,8 @@ void AddUpdateSQLCommands(CLI::App& App, THost& Host) {
                    "through the UpdateSQL editor");
   UpdateCommand
       ->add_option("--connect", U.Connect,
-                   "The database: sqlite:PATH or postgresql://user@host:port/db")
+                   "The database: sqlite:PATH, postgresql://user@host:port/db or "
+                   "mysql://user:password@host:port/db (mariadb://; ?socket=/path)")
       ->required();
   UpdateCommand->add_option("--sql", U.SQL, "The query's SQL (default: select * from TABLE)");
   UpdateCommand->add_option("--table", U.Table,
@@ -494,7 +495,8 @@ void AddUpdateSQLCommands(CLI::App& App, THost& Host) {
   TFieldInfoOptions& F = A->Info;
   auto* InfoCommand = App.add_subcommand(
       "fieldinfo", "The field info and table info the runtime parses from a SELECT statement");
-  InfoCommand->add_option("--server-type", F.ServerType, "SQLite or PostgreSQL (no connection)");
+  InfoCommand->add_option("--server-type", F.ServerType,
+                          "SQLite, PostgreSQL or MySQL (no connection)");
   InfoCommand->add_option("--connect", F.Connect, "A database whose catalog expands *");
   InfoCommand->add_option("--sql", F.SQL, "The SELECT statement")->required();
   InfoCommand->callback([&Host, A] { FieldInfo(Host, A->Info, std::cout); });
