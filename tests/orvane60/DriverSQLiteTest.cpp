@@ -54,9 +54,49 @@ TEST(ConnectionURI, SplitsServerTypeAndDatabase) {
   const std::string Secret = ErrorOf([] { ParseConnectionURI("oracle://me:s3cret@h/db"); });
   EXPECT_TRUE(HasAll(Secret, {"me:***@h/db"}));
   EXPECT_EQ(Secret.find("s3cret"), std::string::npos);
-  EXPECT_EQ(URIForDisplay("host=h password=s3cret user=me"), "host=h password=*** user=me");
-  EXPECT_EQ(URIForDisplay("postgresql://h/db?password=x&user=me"),
-            "postgresql://h/db?password=***&user=me");
+}
+
+// Every form a password takes in a URI, a keyword string or a message that
+// quotes one; Hide for what is shown, Remove for what is kept.
+TEST(MaskPasswords, HidesEveryFormOfPassword) {
+  const std::vector<std::pair<std::string, std::string>> Hidden{
+      {"postgresql://alice:TopSecret9@127.0.0.1:1/shop", "postgresql://alice:***@127.0.0.1:1/shop"},
+      {"postgres://u:p%40ss%2Fw@h/db", "postgres://u:***@h/db"},
+      {"postgresql://u:p@ss/w@h/db?sslmode=require", "postgresql://u:***@h/db?sslmode=require"},
+      {"postgresql://:only@h", "postgresql://:***@h"},
+      {"weird+scheme.v2://me:s3cret@h/db", "weird+scheme.v2://me:***@h/db"},
+      {"postgresql://me@h:5432/db", "postgresql://me@h:5432/db"},
+      {"postgresql://h/db?user=me&password=x&port=1",
+       "postgresql://h/db?user=me&password=***&port=1"},
+      {"postgresql://h/db?PASS%57ORD=x", "postgresql://h/db?PASS%57ORD=***"},
+      {"host=h password=s3cret user=me", "host=h password=*** user=me"},
+      {"host=h Password = 's3 c\\'ret' user=me", "host=h Password = *** user=me"},
+      {"sslpassword=k3y host=h", "sslpassword=*** host=h"},
+      {"Cannot read \"host=h password=s3cret\": bad", "Cannot read \"host=h password=***\": bad"},
+      {"invalid URI \"postgresql://u:s3cret@h/db\" (line 2)",
+       "invalid URI \"postgresql://u:***@h/db\" (line 2)"},
+      {"passwords=fine nopassword=fine", "passwords=fine nopassword=fine"},
+      {"'host=h password=s3cret': no", "'host=h password=***': no"},
+      {"password=***': no", "password=***': no"},
+      {"", ""}};
+  for (const auto& [Text, Shown] : Hidden)
+    EXPECT_EQ(MaskPasswords(Text), Shown) << Text;
+
+  const std::vector<std::pair<std::string, std::string>> Removed{
+      {"postgresql://alice:TopSecret9@h/shop", "postgresql://alice@h/shop"},
+      {"postgresql://h/db?password=x&user=me", "postgresql://h/db?user=me"},
+      {"postgresql://h/db?user=me&password=x", "postgresql://h/db?user=me"},
+      {"postgresql://h/db?password=x", "postgresql://h/db"},
+      {"host=h password='a b' user=me", "host=h user=me"},
+      {"host=h password=x", "host=h"},
+      {"sqlite:/tmp/x.db", "sqlite:/tmp/x.db"}};
+  for (const auto& [Text, Kept] : Removed)
+    EXPECT_EQ(MaskPasswords(Text, TPasswordMask::Remove), Kept) << Text;
+
+  // A driver's error never carries one, whatever it quotes.
+  const EDriverError E("Connecting to postgresql://u:s3cret@h/db", "password=s3cret rejected");
+  EXPECT_EQ(std::string(E.what()).find("s3cret"), std::string::npos) << E.what();
+  EXPECT_EQ(E.Context().find("s3cret"), std::string::npos);
 }
 
 // What every driver's GetIndexInfo does with an index that has an expression

@@ -5,6 +5,8 @@
 #include "orvane60/drivers/postgres/OVPgDriver.hpp"
 #include "orvane60/drivers/sqlite/OVSQLiteDriver.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -51,9 +53,9 @@ std::string Quoted(std::string_view Text) {
 
 EDriverError::EDriverError(std::string Context, std::string ServerMessage, std::string SQLState,
                            int ErrorCode)
-    : std::runtime_error(ErrorText(Context, ServerMessage, SQLState)), FContext(std::move(Context)),
-      FServerMessage(std::move(ServerMessage)), FSQLState(std::move(SQLState)),
-      FErrorCode(ErrorCode) {}
+    : std::runtime_error(ErrorText(MaskPasswords(Context), MaskPasswords(ServerMessage), SQLState)),
+      FContext(MaskPasswords(Context)), FServerMessage(MaskPasswords(ServerMessage)),
+      FSQLState(std::move(SQLState)), FErrorCode(ErrorCode) {}
 
 TValue TValue::Blob(std::string Bytes) {
   TValue Result;
@@ -294,7 +296,7 @@ TConnectionURI ParseConnectionURI(std::string_view URI) {
   else if (Scheme == "mysql" || Scheme == "mariadb")
     Driver = &OVMySQL::MySQLDriver();
   if (!Driver)
-    throw EDriverError("Cannot read the connection URI " + Quoted(URIForDisplay(URI)),
+    throw EDriverError("Cannot read the connection URI " + Quoted(MaskPasswords(URI)),
                        "it must start with \"sqlite:\", \"postgresql://\", \"postgres://\", "
                        "\"mysql://\" or \"mariadb://\"");
   return {Driver, Driver->ParseURI(URI)};
@@ -382,27 +384,147 @@ std::string WriteTableName(TConnection& Connection, const TTableRef& Table, bool
   return Result;
 }
 
-std::string URIForDisplay(std::string_view URI) {
-  std::string Result(URI);
-  // user:secret@host in a URI
-  if (const auto Scheme = Result.find("://"); Scheme != std::string::npos) {
-    const auto Start = Scheme + 3;
-    const auto End = Result.find_first_of("/?", Start);
-    const auto At = Result.rfind('@', End == std::string::npos ? std::string::npos : End);
-    if (At != std::string::npos && At > Start) {
-      const auto Colon = Result.find(':', Start);
-      if (Colon < At)
-        Result.replace(Colon + 1, At - Colon - 1, "***");
+namespace {
+std::atomic<int> FServerTimeout{30};
+}
+
+void SetServerTimeout(int Seconds) {
+  FServerTimeout.store(std::max(0, Seconds));
+}
+
+int ServerTimeout() noexcept {
+  return FServerTimeout.load();
+}
+
+namespace {
+
+bool IsBlank(char C) {
+  return C == ' ' || C == '\t' || C == '\n' || C == '\r' || C == '\f' || C == '\v';
+}
+
+bool IsKeyChar(char C) {
+  return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_' ||
+         C == '%';
+}
+
+int HexValue(char C) {
+  if (C >= '0' && C <= '9')
+    return C - '0';
+  if (C >= 'a' && C <= 'f')
+    return C - 'a' + 10;
+  if (C >= 'A' && C <= 'F')
+    return C - 'A' + 10;
+  return -1;
+}
+
+// A keyword as the client library reads it: %-escapes decoded, any case.
+bool IsPasswordKey(std::string_view Key) {
+  std::string Plain;
+  for (std::size_t I = 0; I < Key.size(); ++I) {
+    if (Key[I] == '%' && I + 2 < Key.size() && HexValue(Key[I + 1]) >= 0 &&
+        HexValue(Key[I + 2]) >= 0) {
+      Plain += static_cast<char>(HexValue(Key[I + 1]) * 16 + HexValue(Key[I + 2]));
+      I += 2;
+    } else {
+      Plain += Key[I];
     }
   }
-  // password=secret in a conninfo string or a URI's query
-  for (auto At = LowerCase(Result).find("password="); At != std::string::npos;
-       At = LowerCase(Result).find("password=", At + 1)) {
-    const auto Start = At + 9;
-    const auto End = Result.find_first_of(" &", Start);
-    Result.replace(Start, (End == std::string::npos ? Result.size() : End) - Start, "***");
+  const std::string Lower = LowerCase(Plain);
+  return Lower == "password" || Lower == "sslpassword";
+}
+
+} // namespace
+
+std::string MaskPasswords(std::string_view Text, TPasswordMask How) {
+  const bool Hide = How == TPasswordMask::Hide;
+  const std::size_t N = Text.size();
+  std::string Out;
+  Out.reserve(N);
+  std::size_t I = 0;
+  while (I < N) {
+    // scheme://user:PASSWORD@host, whatever the scheme. The user part ends
+    // at the last '@' before the query (a password may hold '@' and '/'
+    // unescaped); the password starts at the first ':' before the first '@'.
+    if (Text.compare(I, 3, "://") == 0 && I > 0 && IsKeyChar(Text[I - 1])) {
+      Out += "://";
+      I += 3;
+      std::size_t End = I;
+      while (End < N && !IsBlank(Text[End]))
+        ++End;
+      const std::string_view Token = Text.substr(I, End - I);
+      const std::string_view Authority = Token.substr(0, Token.find_first_of("?#"));
+      const std::size_t FirstAt = Authority.find('@');
+      const std::size_t Colon = Authority.substr(0, FirstAt).find(':');
+      if (FirstAt != std::string_view::npos && Colon != std::string_view::npos) {
+        const std::size_t LastAt = Authority.rfind('@');
+        Out.append(Token.substr(0, Colon));
+        if (Hide)
+          Out += ":***";
+        I += LastAt;
+      }
+      continue;
+    }
+    // password=VALUE in a keyword string or a URI's query.
+    const bool Starts = I == 0 || IsBlank(Text[I - 1]) ||
+                        std::string_view("?&\"'(,;").find(Text[I - 1]) != std::string_view::npos;
+    if (Starts && IsKeyChar(Text[I])) {
+      std::size_t KeyEnd = I;
+      while (KeyEnd < N && IsKeyChar(Text[KeyEnd]))
+        ++KeyEnd;
+      std::size_t Equals = KeyEnd;
+      while (Equals < N && IsBlank(Text[Equals]))
+        ++Equals;
+      if (Equals < N && Text[Equals] == '=' && IsPasswordKey(Text.substr(I, KeyEnd - I))) {
+        std::size_t Value = Equals + 1;
+        while (Value < N && IsBlank(Text[Value]))
+          ++Value;
+        std::size_t ValueEnd = Value;
+        if (Value < N && Text[Value] == '\'') {
+          // Quoted, with backslash escapes.
+          for (ValueEnd = Value + 1; ValueEnd < N && Text[ValueEnd] != '\''; ++ValueEnd)
+            if (Text[ValueEnd] == '\\')
+              ++ValueEnd;
+          ValueEnd = std::min(ValueEnd + 1, N);
+        } else {
+          while (ValueEnd < N && !IsBlank(Text[ValueEnd]) && Text[ValueEnd] != '&')
+            ++ValueEnd;
+          // The quote that closes a quoted message, and what follows it
+          // (never letters or digits, which would be the password's).
+          std::size_t Tail = ValueEnd;
+          while (Tail > Value + 1 &&
+                 std::string_view("\"':,;.)]}").find(Text[Tail - 1]) != std::string_view::npos)
+            --Tail;
+          if (Text.substr(Tail, ValueEnd - Tail).find_first_of("\"'") != std::string_view::npos)
+            ValueEnd = Tail;
+        }
+        if (Hide) {
+          Out.append(Text.substr(I, Value - I));
+          Out += "***";
+          I = ValueEnd;
+        } else {
+          // Gone whole, with one separator.
+          I = ValueEnd;
+          if (I < N && Text[I] == '&')
+            ++I;
+          else if (!Out.empty() && Out.back() == '&')
+            Out.pop_back();
+          else if (I >= N && !Out.empty() && Out.back() == '?')
+            Out.pop_back();
+          while (I < N && IsBlank(Text[I]) && (Out.empty() || IsBlank(Out.back())))
+            ++I;
+          if (I >= N)
+            while (!Out.empty() && IsBlank(Out.back()))
+              Out.pop_back();
+        }
+        continue;
+      }
+      Out.append(Text.substr(I, KeyEnd - I));
+      I = KeyEnd;
+      continue;
+    }
+    Out += Text[I++];
   }
-  return Result;
+  return Out;
 }
 
 std::string SQLExcerpt(std::string_view SQL) {

@@ -364,6 +364,15 @@ public:
   virtual TConnectParams ParseURI(std::string_view URI) const = 0;
 };
 
+// How long a connection waits for its server, in seconds: to connect, and
+// for any sign of life while a statement runs (PostgreSQL also tells the
+// server to give up a statement after as long). 0 waits without limit; 30
+// unless set. Connections made afterwards take the new value. A wait also
+// ends at Ctrl-C (SysUtils::InstallInterruptHandler): the statement is
+// cancelled on the server and SysUtils::EInterrupted raised.
+void SetServerTimeout(int Seconds);
+int ServerTimeout() noexcept;
+
 // The drivers, SQLite first, in the order of the server types.
 const std::vector<TDriver*>& Drivers();
 // Case-insensitive; nullptr when no driver has that name.
@@ -404,8 +413,16 @@ std::string WriteName(TConnection& Connection, std::string_view Name, bool Quote
 // its name; each part through WriteName.
 std::string WriteTableName(TConnection& Connection, const TTableRef& Table, bool Quote,
                            bool Qualified = false);
-// A connection URI or conninfo string with any password replaced by "***".
-std::string URIForDisplay(std::string_view URI);
+// Text (a message, a caption, a connection URI or keyword string) with every
+// password it may hold hidden: the password of a URI's user part
+// (scheme://user:PASSWORD@host, whatever the scheme, escapes and all) and
+// the value of a password or sslpassword keyword (key=value in a keyword
+// string or a URI's query; blanks around '=', quoted values and %-escaped
+// keys too) become "***". Remove leaves them out instead (user@host, the
+// keyword gone whole), for a text that is kept and may be used again. Every
+// EDriverError's text has been through here.
+enum class TPasswordMask { Hide, Remove };
+std::string MaskPasswords(std::string_view Text, TPasswordMask How = TPasswordMask::Hide);
 // Statement text shortened for an error message.
 std::string SQLExcerpt(std::string_view SQL);
 
