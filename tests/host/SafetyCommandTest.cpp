@@ -1,6 +1,8 @@
 // ovdesigner with databases and disks that misbehave, run as a program:
 // passwords never shown or kept, a server that stops answering, a disk that
 // fills up under --out.
+#include "ShopDatabase.hpp"
+
 #include "rtl/ScopeGuard.hpp"
 #include "support/Process.hpp"
 #include "support/Relay.hpp"
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 using namespace TestSupport;
+using HostTest::ShopDatabaseObject;
 namespace fs = std::filesystem;
 
 namespace {
@@ -61,13 +64,10 @@ TEST_F(SafetyCommand, PasswordsAreNeverShownInMessagesOrCaptions) {
   }
 
   const std::string Form = Work / "remote.dfm";
-  WriteFile(Form, "object DataModule1: TDataModule\n"
-                  "  object OVDatabase1: TOVDatabase\n"
-                  "    DatabaseName = 'Shop'\n"
-                  "    RemoteDatabase = 'postgresql://alice:TopSecret9@db.example/shop'\n"
-                  "    ServerType = stPostgreSQL\n"
-                  "  end\n"
-                  "end\n");
+  WriteFile(Form, "object DataModule1: TDataModule\n" +
+                      ShopDatabaseObject("postgresql://alice:TopSecret9@db.example/shop",
+                                         "    ServerType = stPostgreSQL\n") +
+                      "end\n");
   for (const bool Json : {false, true}) {
     std::vector<std::string> Args{"tree", Form};
     if (Json)
@@ -92,14 +92,8 @@ TEST_F(SafetyCommand, TheRecentDatabaseListNeverHoldsAPassword) {
   ASSERT_NE(Slash, std::string::npos) << URI;
   const std::string WithPassword = URI.substr(0, Slash) + ":TopSecret9" + URI.substr(Slash);
   const std::string Form = Work / "pg.dfm";
-  WriteFile(Form, "object DataModule1: TDataModule\n"
-                  "  object OVDatabase1: TOVDatabase\n"
-                  "    DatabaseName = 'Shop'\n"
-                  "    RemoteDatabase = '" +
-                      WithPassword +
-                      "'\n"
-                      "    ServerType = stPostgreSQL\n"
-                      "  end\n"
+  WriteFile(Form, "object DataModule1: TDataModule\n" +
+                      ShopDatabaseObject(WithPassword, "    ServerType = stPostgreSQL\n") +
                       "end\n");
   const auto R = Designer({"set", Form, "OVDatabase1", "Connected", "True"});
   ASSERT_EQ(R.ExitCode, 0) << R.Err;
