@@ -550,50 +550,56 @@ void AddUpdateSQLCommands(CLI::App& App, THost& Host) {
     TFieldInfoOptions Info;
   };
   const auto A = std::make_shared<TArgs>();
-  auto* EditCommand = App.add_subcommand(
-      "edit-updatesql", "Open the UpdateSQL editor on an update object; on OK the file is saved");
-  EditCommand->add_option("FILE", A->File, "The design file (.dfm)")->required();
-  EditCommand->add_option("UPDATEOBJECT", A->Component, "The update object (a TOVUpdateSQL)")
-      ->required();
-  EditCommand->add_option("--ui-script", A->UIScript,
-                          "Act on the dialog as this script says (default: at the terminal)");
-  EditCommand->callback(
-      [&Host, A] { EditUpdateSQL(Host, A->File, A->Component, A->UIScript, std::cout); });
+  if (Host.Builds("edit-updatesql")) {
+    auto* EditCommand = App.add_subcommand(
+        "edit-updatesql", "Open the UpdateSQL editor on an update object; on OK the file is saved");
+    EditCommand->add_option("FILE", A->File, "The design file (.dfm)")->required();
+    EditCommand->add_option("UPDATEOBJECT", A->Component, "The update object (a TOVUpdateSQL)")
+        ->required();
+    EditCommand->add_option("--ui-script", A->UIScript,
+                            "Act on the dialog as this script says (default: at the terminal)");
+    EditCommand->callback(
+        [&Host, A] { EditUpdateSQL(Host, A->File, A->Component, A->UIScript, std::cout); });
+  }
 
-  TUpdateSQLOptions& U = A->Update;
-  auto* UpdateCommand = App.add_subcommand(
-      "updatesql", "Generate the refresh, modify, insert and delete statements of a table "
-                   "through the UpdateSQL editor");
-  UpdateCommand
-      ->add_option("--connect", U.Connect,
-                   "The database: sqlite:PATH, postgresql://user@host:port/db or "
-                   "mysql://user:password@host:port/db (mariadb://; ?socket=/path)")
-      ->required();
-  UpdateCommand->add_option("--sql", U.SQL, "The query's SQL (default: select * from TABLE)");
-  UpdateCommand->add_option("--table", U.Table,
-                            "Typed into the table box (default: the first table of the SQL)");
-  UpdateCommand->add_option("--keys", U.Keys,
-                            "primary (Select Primary Keys, the default) or the key fields, A,B");
-  UpdateCommand->add_option("--update-fields", U.UpdateFields,
-                            "The refresh/update fields, A,B (default: all)");
-  UpdateCommand->add_flag("--quote", U.Quote, "Check \"Quote Field Names\"");
-  UpdateCommand->add_flag("--returning", U.Returning,
-                          "Insert and modify return the values the server assigns");
-  UpdateCommand->add_flag("--all-tables", U.AllTables, "Every table of the database");
-  UpdateCommand->add_flag("--verify", U.Verify,
-                          "Prepare the statements on the server and run them for one row of each "
-                          "table in a transaction that is rolled back");
-  UpdateCommand->add_option("--out", U.OutDir, "With --all-tables: one file per table in DIR");
-  UpdateCommand->callback([&Host, A] { UpdateSQL(Host, A->Update, std::cout); });
+  if (Host.Builds("updatesql")) {
+    TUpdateSQLOptions& U = A->Update;
+    auto* UpdateCommand = App.add_subcommand(
+        "updatesql", "Generate the refresh, modify, insert and delete statements of a table "
+                     "through the UpdateSQL editor");
+    UpdateCommand
+        ->add_option("--connect", U.Connect,
+                     "The database: sqlite:PATH, postgresql://user@host:port/db or "
+                     "mysql://user:password@host:port/db (mariadb://; ?socket=/path)")
+        ->required();
+    UpdateCommand->add_option("--sql", U.SQL, "The query's SQL (default: select * from TABLE)");
+    UpdateCommand->add_option("--table", U.Table,
+                              "Typed into the table box (default: the first table of the SQL)");
+    UpdateCommand->add_option("--keys", U.Keys,
+                              "primary (Select Primary Keys, the default) or the key fields, A,B");
+    UpdateCommand->add_option("--update-fields", U.UpdateFields,
+                              "The refresh/update fields, A,B (default: all)");
+    UpdateCommand->add_flag("--quote", U.Quote, "Check \"Quote Field Names\"");
+    UpdateCommand->add_flag("--returning", U.Returning,
+                            "Insert and modify return the values the server assigns");
+    UpdateCommand->add_flag("--all-tables", U.AllTables, "Every table of the database");
+    UpdateCommand->add_flag("--verify", U.Verify,
+                            "Prepare the statements on the server and run them for one row of each "
+                            "table in a transaction that is rolled back");
+    UpdateCommand->add_option("--out", U.OutDir, "With --all-tables: one file per table in DIR");
+    UpdateCommand->callback([&Host, A] { UpdateSQL(Host, A->Update, std::cout); });
+  }
 
-  TFieldInfoOptions& F = A->Info;
-  auto* InfoCommand = App.add_subcommand(
-      "fieldinfo", "The field info and table info the runtime parses from a SELECT statement");
-  InfoCommand->add_option("--server-type", F.ServerType,
-                          "SQLite, PostgreSQL or MySQL (no connection)");
-  InfoCommand->add_option("--connect", F.Connect, "A database whose catalog expands *");
-  InfoCommand->add_option("--sql", F.SQL, "The SELECT statement")->required();
-  InfoCommand->callback([&Host, A] { FieldInfo(Host, A->Info, std::cout); });
+  if (Host.Builds("fieldinfo")) {
+    TFieldInfoOptions& F = A->Info;
+    auto* InfoCommand = App.add_subcommand(
+        "fieldinfo", "The field info and table info the runtime parses from a SELECT statement");
+    InfoCommand->add_option("--server-type", F.ServerType,
+                            "SQLite, PostgreSQL or MySQL (no connection)");
+    InfoCommand->add_option("--connect", F.Connect, "A database whose catalog expands *");
+    InfoCommand->add_option("--sql", F.SQL, "The SELECT statement")->required();
+    InfoCommand->callback([&Host, A] { FieldInfo(Host, A->Info, std::cout); });
+  }
 }
 
 } // namespace HostCommands
